@@ -82,7 +82,7 @@ def test_refusals(folder):
             (f"SELECT repeat('x', 17000000) AS \"adherent.nom\"", None, [], 3, "row 1: the row is longer than 16 MB"),
             ("SELECT id FROM people", None, [], 2, "no column has the name of a field"), (f"{name}, fee FROM people", None, [], 3, 'column "fee" fills no field and is ignored'),
             ("", None, [], 2, "need a query"), (name, "rows.csv", [], 2, "needs the address"), (f"{name} FROM people", None, ["--shard", "1/2"], 2, "ORDER BY"),
-            (f"{name} FROM people", None, ["--name", "{nr}.pdf"], 2, 'no column "nr"'), (f"{name} FROM people", None, ["--name", "{adherent.nom}.pdf"], 3, "row 7: it has no"),
+            (f"{name} FROM people", None, ["--name", "{nr}.pdf"], 2, 'no column "nr"'), (f"{name} FROM people", None, ["--name", "{adherent.nom}.pdf"], 3, "row 7: the row has no"),
             (name, f"postgresql://zforms:geheim@/none?{host}", [], 2, 'database "none" does not exist'),
             (name, f"postgresql://nobody:geheim@/none?{host}", [], 2, 'role "nobody" does not exist'),
             (name, f"postgresql://zforms:geh@eim@/none?{host}", [], 2, "is not valid"), (name, "postgresql://zforms:geheim@/x?sslmode=y", [], 2, "sslmode"),
